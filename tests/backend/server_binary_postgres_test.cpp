@@ -7,38 +7,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <regex>
 
 using namespace vendorcenter::server;
 using namespace vendorcenter::server::testing;
-
-namespace {
-
-// A loopback port with nothing behind it.
-int closedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(fd);
-    return port;
-}
-
-}  // namespace
 
 TEST(DatabaseForDisplay, MasksEveryFormOfPassword) {
     EXPECT_EQ(databaseForDisplay("postgresql://clerk:pw@db.example:5432/vc"), "postgresql://clerk:***@db.example:5432/vc");
@@ -56,7 +31,7 @@ TEST(DatabaseForDisplay, MasksEveryFormOfPassword) {
 
 TEST(ServerBinaryOnPostgreSQL, AnUnreachableDatabaseIsOneLineWithoutThePasswordAndExit1) {
     TemporaryDirectory directory;
-    const std::string port = std::to_string(closedPort());
+    const std::string port = std::to_string(freeLoopbackPort());
     for (const std::string& uri : {"postgresql://clerk:Secr3t-word@127.0.0.1:" + port + "/vendorcenter",
                                    "postgres://clerk@127.0.0.1:" + port + "/vendorcenter?password=Secr3t-word"}) {
         const std::string stderrPath = directory.file("stderr.txt");
@@ -78,14 +53,15 @@ TEST(ServerBinaryOnPostgreSQL, ServesTheDemoDataAndEndsCleanlyOnSigterm) {
     cluster->createDatabase("binarydemo");
     TemporaryDirectory directory;
     const std::string stderrPath = directory.file("stderr.txt");
-    ServerProcess server(VENDORCENTER_SERVER_BINARY, {"--listen", "127.0.0.1:0", "--database", cluster->uri("binarydemo", "Secr3t-word")}, stderrPath);
+    ServerProcess server(VENDORCENTER_SERVER_BINARY,
+                         {"--listen", "127.0.0.1:0", "--database", cluster->uri("binarydemo", "Secr3t-word")}, stderrPath);
     ASSERT_TRUE(server.started());
     const auto line = server.firstLine(std::chrono::seconds(20));
     ASSERT_TRUE(line) << contentsOf(stderrPath);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(*line, match, std::regex(R"(listening on http://127\.0\.0\.1:(\d+))"))) << *line;
+    const int port = portOfListeningLine(*line);
+    ASSERT_GT(port, 0) << *line;
 
-    httplib::Client client("127.0.0.1", std::stoi(match[1]));
+    httplib::Client client("127.0.0.1", port);
     client.set_connection_timeout(5);
     client.set_read_timeout(10);
     auto counts = client.Get("/VendorCenter.asp?count=1&VendorID=12");
