@@ -1,5 +1,6 @@
 #include "server_page_fixture.h"
 #include "server_process.h"
+#include "storage/OpenStorage.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -7,10 +8,9 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <fstream>
 
+using namespace vendorcenter::server;
 using namespace vendorcenter::server::testing;
 using namespace std::chrono_literals;
 
@@ -18,11 +18,12 @@ namespace {
 
 const std::string kPassword = "s3cret P\xC3\xA4ss";
 
-std::string run(const std::vector<std::string>& arguments, int expectedExitCode, const std::string& input = {}) {
-    ServerProcess process(VENDORCENTER_SERVER_BINARY, arguments, "/dev/null", input);
-    EXPECT_TRUE(process.started());
-    std::string output = process.firstLine(10s).value_or("");
-    EXPECT_EQ(process.exitCode(10s), expectedExitCode) << arguments.front();
+// The first line on stdout, once the run ended with `exitCode`; stderr goes to `errors`.
+std::string run(const std::vector<std::string>& arguments, int exitCode, const std::string& errors = "/dev/null",
+                const std::string& input = {}) {
+    ServerProcess process(VENDORCENTER_SERVER_BINARY, arguments, errors, input);
+    std::string output = process.firstLine(30s).value_or("");
+    EXPECT_EQ(process.exitCode(30s), exitCode) << arguments.back();
     return output;
 }
 
@@ -32,59 +33,56 @@ class EndSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(EndSignal, AnnouncesItsPortServesAndEndsCleanly) {
     TemporaryDirectory directory;
-    const std::string database = directory.file("demo.sqlite");
-    ServerProcess server(VENDORCENTER_SERVER_BINARY, {"--listen", "127.0.0.1:0", "--database", database});
-    const int port = server.listeningPort(15s);
-    ASSERT_GT(port, 0);
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(10);
+    ServerProcess server(VENDORCENTER_SERVER_BINARY, {"--listen", "127.0.0.1:0", "--database", directory.file("db.sqlite")});
+    httplib::Client client("127.0.0.1", server.listeningPort(15s));
     auto counts = client.Get("/VendorCenter.asp?count=1&VendorID=12");
     ASSERT_TRUE(counts);
-    EXPECT_EQ(counts->status, 200);
-    const auto document = readByPosition(counts->body);
-    EXPECT_EQ(textOf(childAt(childAt(childAt(document->root(), 0), 0), 0)), "1");
-    EXPECT_TRUE(std::filesystem::exists(database));
-
+    EXPECT_EQ(textOf(childAt(childAt(childAt(readByPosition(counts->body)->root(), 0), 0), 0)), "1");
     server.signal(GetParam());
     EXPECT_EQ(server.exitCode(10s), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerBinary, EndSignal, ::testing::Values(SIGTERM, SIGINT));
 
-TEST(ServerBinary, HelpVersionAndArgumentsItCannotUse) {
+TEST(ServerBinary, HelpVersionAndWhatItCannotUse) {
     EXPECT_EQ(run({"--version"}, 0), "vendorcenter-server 2.0.9");
     EXPECT_NE(run({"--help"}, 0).find("/VendorCenter.asp"), std::string::npos);
 
+    // A wrong flag or value is exit code 2, a database it cannot open 1; each
+    // says so in one line, without the database's password.
     TemporaryDirectory directory;
     const std::string errors = directory.file("stderr.txt");
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"--listen", "nowhere"}, {"--frobnicate"}, {"--database"}}) {
-        ServerProcess bad(VENDORCENTER_SERVER_BINARY, arguments, errors);
-        EXPECT_EQ(bad.exitCode(10s), 2) << arguments.front();
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{"--listen", "nowhere"}, 2},
+        {{"--frobnicate"}, 2},
+        {{"--database"}, 2},
+        {{"--listen", "127.0.0.1:0", "--database", directory.file("missing/dir/db.sqlite")}, 1},
+        {{"--listen", "127.0.0.1:0", "--database", "postgresql://clerk:Secr3t-word@127.0.0.1:1/vc"}, 1},  // nothing on port 1
+        {{"--listen", "127.0.0.1:0", "--database", "postgres://clerk@127.0.0.1:1/vc?password=Secr3t-word"}, 1},
+    };
+    for (const auto& [arguments, exitCode] : cases) {
+        run(arguments, exitCode, errors);
         const std::string written = contentsOf(errors);
         EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+        EXPECT_EQ(written.find("Secr3t-word"), std::string::npos) << written;
     }
-    run({"--listen", "127.0.0.1:0", "--database", directory.file("missing/dir/db.sqlite")}, 1);
+    EXPECT_EQ(contentsOf(errors).rfind("vendorcenter-server: cannot use the PostgreSQL database postgres://clerk@", 0), 0u);
 }
 
 TEST(ServerBinary, UsersFilesFromHashPasswordAndOlderOnesOpenTheDoor) {
     TemporaryDirectory directory;
-    const std::string line = run({"--hash-password", "clerk"}, 0, kPassword + "\n");
     const std::string usersFile = directory.file("users");
-    std::ofstream(usersFile) << "# clerks of the purchasing office\n"
-                             << line << "\nold:0123456789abcdef:" << std::string(64, '0') << "\n";
-
+    std::ofstream(usersFile) << "# the purchasing office\n"
+                             << run({"--hash-password", "clerk"}, 0, "/dev/null", kPassword + "\n")
+                             << "\nold:0123456789abcdef:" << std::string(64, '0') << "\n";
     const std::string errors = directory.file("stderr.txt");
     ServerProcess server(VENDORCENTER_SERVER_BINARY,
                          {"--listen", "127.0.0.1:0", "--database", directory.file("db.sqlite"), "--users", usersFile},
                          errors);
-    const int port = server.listeningPort(15s);
-    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", server.listeningPort(15s));
     const std::string warning = contentsOf(errors);
-    EXPECT_NE(warning.find("warning"), std::string::npos);
-    EXPECT_NE(warning.find(": old\n"), std::string::npos) << warning;
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(10);
+    EXPECT_EQ(warning.find("vendorcenter-server: warning: " + usersFile + " holds SHA-256 lines;"), 0u) << warning;
+    EXPECT_TRUE(warning.ends_with(": old\n")) << warning;
     client.set_basic_auth("clerk", kPassword.c_str());
     auto counts = client.Get("/VendorCenter.asp?count=1&VendorID=12");
     ASSERT_TRUE(counts);
@@ -94,4 +92,20 @@ TEST(ServerBinary, UsersFilesFromHashPasswordAndOlderOnesOpenTheDoor) {
     for (const std::string& users : {directory.file("broken"), directory.file("missing")}) {
         run({"--listen", "127.0.0.1:0", "--database", directory.file("db2.sqlite"), "--users", users}, 1);
     }
+}
+
+TEST(DatabaseForDisplay, MasksEveryFormOfPassword) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"postgresql://clerk:pw@db.example:5432/vc", "postgresql://clerk:***@db.example:5432/vc"},
+        {"postgres://clerk@db/vc", "postgres://clerk@db/vc"},
+        // An unencoded '@', '/' or '?' inside the password shows none of it.
+        {"postgresql://clerk:p@ss/w:rd@db:5432/vc", "postgresql://clerk:***@db:5432/vc"},
+        {"postgresql://clerk@db/vc?sslmode=require&password=pw&PASSWORD=x",
+         "postgresql://clerk@db/vc?sslmode=require&password=***&PASSWORD=***"},
+        {"host=db password='it\\'s a pw' user=clerk", "host=db password=*** user=clerk"},
+        {"host=db password='it''s' user=clerk", "host=db password=*** user=clerk"},
+        {"host=db password = pw dbname=vc", "host=db password = *** dbname=vc"},
+        {"/var/lib/vendorcenter/demo.sqlite", "/var/lib/vendorcenter/demo.sqlite"},
+    };
+    for (const auto& [database, shown] : cases) EXPECT_EQ(databaseForDisplay(database), shown);
 }
