@@ -30,7 +30,7 @@ TEST(DatabaseForDisplay, MasksEveryFormOfPassword) {
 
 TEST(ServerBinaryOnPostgreSQL, AnUnreachableDatabaseIsOneLineWithoutThePasswordAndExit1) {
     TemporaryDirectory directory;
-    const std::string port = std::to_string(freeLoopbackPort());
+    const std::string port = "1";  // nothing listens there
     for (const std::string& uri : {"postgresql://clerk:Secr3t-word@127.0.0.1:" + port + "/vendorcenter",
                                    "postgres://clerk@127.0.0.1:" + port + "/vendorcenter?password=Secr3t-word"}) {
         const std::string stderrPath = directory.file("stderr.txt");
