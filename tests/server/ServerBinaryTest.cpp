@@ -19,21 +19,25 @@ namespace {
 const std::string kPassword = "s3cret P\xC3\xA4ss";
 
 // The first line on stdout, once the run ended with `exitCode`; stderr goes to `errors`.
-std::string run(const std::vector<std::string>& arguments, int exitCode, const std::string& errors = "/dev/null",
-                const std::string& input = {}) {
+std::string run(const std::vector<std::string> &arguments, int exitCode, const std::string &errors = "/dev/null",
+    const std::string &input = {})
+{
     ServerProcess process(VENDORCENTER_SERVER_BINARY, arguments, errors, input);
     std::string output = process.firstLine(30s).value_or("");
     EXPECT_EQ(process.exitCode(30s), exitCode) << arguments.back();
     return output;
 }
 
-}  // namespace
+} // namespace
 
-class EndSignal : public ::testing::TestWithParam<int> {};
+class EndSignal : public ::testing::TestWithParam<int>
+{ };
 
-TEST_P(EndSignal, AnnouncesItsPortServesAndEndsCleanly) {
+TEST_P(EndSignal, AnnouncesItsPortServesAndEndsCleanly)
+{
     TemporaryDirectory directory;
-    ServerProcess server(VENDORCENTER_SERVER_BINARY, {"--listen", "127.0.0.1:0", "--database", directory.file("db.sqlite")});
+    ServerProcess server(
+        VENDORCENTER_SERVER_BINARY, {"--listen", "127.0.0.1:0", "--database", directory.file("db.sqlite")});
     httplib::Client client("127.0.0.1", server.listeningPort(15s));
     auto counts = client.Get("/VendorCenter.asp?count=1&VendorID=12");
     ASSERT_TRUE(counts);
@@ -44,7 +48,8 @@ TEST_P(EndSignal, AnnouncesItsPortServesAndEndsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(ServerBinary, EndSignal, ::testing::Values(SIGTERM, SIGINT));
 
-TEST(ServerBinary, HelpVersionAndWhatItCannotUse) {
+TEST(ServerBinary, HelpVersionAndWhatItCannotUse)
+{
     EXPECT_EQ(run({"--version"}, 0), "vendorcenter-server 2.0.9");
     EXPECT_NE(run({"--help"}, 0).find("/VendorCenter.asp"), std::string::npos);
 
@@ -57,19 +62,22 @@ TEST(ServerBinary, HelpVersionAndWhatItCannotUse) {
         {{"--frobnicate"}, 2},
         {{"--database"}, 2},
         {{"--listen", "127.0.0.1:0", "--database", directory.file("missing/dir/db.sqlite")}, 1},
-        {{"--listen", "127.0.0.1:0", "--database", "postgresql://clerk:Secr3t-word@127.0.0.1:1/vc"}, 1},  // nothing on port 1
+        {{"--listen", "127.0.0.1:0", "--database", "postgresql://clerk:Secr3t-word@127.0.0.1:1/vc"},
+            1}, // nothing on port 1
         {{"--listen", "127.0.0.1:0", "--database", "postgres://clerk@127.0.0.1:1/vc?password=Secr3t-word"}, 1},
     };
-    for (const auto& [arguments, exitCode] : cases) {
+    for (const auto &[arguments, exitCode] : cases) {
         run(arguments, exitCode, errors);
         const std::string written = contentsOf(errors);
         EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
         EXPECT_EQ(written.find("Secr3t-word"), std::string::npos) << written;
     }
-    EXPECT_EQ(contentsOf(errors).rfind("vendorcenter-server: cannot use the PostgreSQL database postgres://clerk@", 0), 0u);
+    EXPECT_EQ(
+        contentsOf(errors).rfind("vendorcenter-server: cannot use the PostgreSQL database postgres://clerk@", 0), 0u);
 }
 
-TEST(ServerBinary, UsersFilesFromHashPasswordAndOlderOnesOpenTheDoor) {
+TEST(ServerBinary, UsersFilesFromHashPasswordAndOlderOnesOpenTheDoor)
+{
     TemporaryDirectory directory;
     const std::string usersFile = directory.file("users");
     std::ofstream(usersFile) << "# the purchasing office\n"
@@ -77,8 +85,7 @@ TEST(ServerBinary, UsersFilesFromHashPasswordAndOlderOnesOpenTheDoor) {
                              << "\nold:0123456789abcdef:" << std::string(64, '0') << "\n";
     const std::string errors = directory.file("stderr.txt");
     ServerProcess server(VENDORCENTER_SERVER_BINARY,
-                         {"--listen", "127.0.0.1:0", "--database", directory.file("db.sqlite"), "--users", usersFile},
-                         errors);
+        {"--listen", "127.0.0.1:0", "--database", directory.file("db.sqlite"), "--users", usersFile}, errors);
     httplib::Client client("127.0.0.1", server.listeningPort(15s));
     const std::string warning = contentsOf(errors);
     EXPECT_EQ(warning.find("vendorcenter-server: warning: " + usersFile + " holds SHA-256 lines;"), 0u) << warning;
@@ -89,23 +96,25 @@ TEST(ServerBinary, UsersFilesFromHashPasswordAndOlderOnesOpenTheDoor) {
     EXPECT_EQ(counts->status, 200);
 
     std::ofstream(directory.file("broken")) << "clerk:nohash\n";
-    for (const std::string& users : {directory.file("broken"), directory.file("missing")}) {
+    for (const std::string &users : {directory.file("broken"), directory.file("missing")}) {
         run({"--listen", "127.0.0.1:0", "--database", directory.file("db2.sqlite"), "--users", users}, 1);
     }
 }
 
-TEST(DatabaseForDisplay, MasksEveryFormOfPassword) {
-    const std::pair<const char*, const char*> cases[] = {
+TEST(DatabaseForDisplay, MasksEveryFormOfPassword)
+{
+    const std::pair<const char *, const char *> cases[] = {
         {"postgresql://clerk:pw@db.example:5432/vc", "postgresql://clerk:***@db.example:5432/vc"},
         {"postgres://clerk@db/vc", "postgres://clerk@db/vc"},
         // An unencoded '@', '/' or '?' inside the password shows none of it.
         {"postgresql://clerk:p@ss/w:rd@db:5432/vc", "postgresql://clerk:***@db:5432/vc"},
         {"postgresql://clerk@db/vc?sslmode=require&password=pw&PASSWORD=x",
-         "postgresql://clerk@db/vc?sslmode=require&password=***&PASSWORD=***"},
+            "postgresql://clerk@db/vc?sslmode=require&password=***&PASSWORD=***"},
         {"host=db password='it\\'s a pw' user=clerk", "host=db password=*** user=clerk"},
         {"host=db password='it''s' user=clerk", "host=db password=*** user=clerk"},
         {"host=db password = pw dbname=vc", "host=db password = *** dbname=vc"},
         {"/var/lib/vendorcenter/demo.sqlite", "/var/lib/vendorcenter/demo.sqlite"},
     };
-    for (const auto& [database, shown] : cases) EXPECT_EQ(databaseForDisplay(database), shown);
+    for (const auto &[database, shown] : cases)
+        EXPECT_EQ(databaseForDisplay(database), shown);
 }
