@@ -57,15 +57,11 @@ TEST(ServerBinary, HelpVersionAndWhatItCannotUse)
     // says so in one line, without the database's password.
     TemporaryDirectory directory;
     const std::string errors = directory.file("stderr.txt");
-    const std::pair<std::vector<std::string>, int> cases[] = {
-        {{"--listen", "nowhere"}, 2},
-        {{"--frobnicate"}, 2},
-        {{"--database"}, 2},
-        {{"--listen", "127.0.0.1:0", "--database", directory.file("missing/dir/db.sqlite")}, 1},
+    const std::pair<std::vector<std::string>, int> cases[] = {{{"--listen", "nowhere"}, 2}, {{"--frobnicate"}, 2},
+        {{"--database"}, 2}, {{"--listen", "127.0.0.1:0", "--database", directory.file("missing/dir/db.sqlite")}, 1},
         {{"--listen", "127.0.0.1:0", "--database", "postgresql://clerk:Secr3t-word@127.0.0.1:1/vc"},
             1}, // nothing on port 1
-        {{"--listen", "127.0.0.1:0", "--database", "postgres://clerk@127.0.0.1:1/vc?password=Secr3t-word"}, 1},
-    };
+        {{"--listen", "127.0.0.1:0", "--database", "postgres://clerk@127.0.0.1:1/vc?password=Secr3t-word"}, 1}};
     for (const auto &[arguments, exitCode] : cases) {
         run(arguments, exitCode, errors);
         const std::string written = contentsOf(errors);
@@ -113,8 +109,7 @@ TEST(DatabaseForDisplay, MasksEveryFormOfPassword)
         {"host=db password='it\\'s a pw' user=clerk", "host=db password=*** user=clerk"},
         {"host=db password='it''s' user=clerk", "host=db password=*** user=clerk"},
         {"host=db password = pw dbname=vc", "host=db password = *** dbname=vc"},
-        {"/var/lib/vendorcenter/demo.sqlite", "/var/lib/vendorcenter/demo.sqlite"},
-    };
+        {"/var/lib/vendorcenter/demo.sqlite", "/var/lib/vendorcenter/demo.sqlite"}};
     for (const auto &[database, shown] : cases)
         EXPECT_EQ(databaseForDisplay(database), shown);
 }
