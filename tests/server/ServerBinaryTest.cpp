@@ -1,25 +1,20 @@
 #include "ServerPageFixture.h"
-#include "ServerProcess.h"
 #include "storage/OpenStorage.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <signal.h>
 
 #include <algorithm>
-#include <fstream>
 
 using namespace vendorcenter::server;
 using namespace vendorcenter::server::testing;
 using namespace std::chrono_literals;
 
-namespace {
-
 const std::string kPassword = "s3cret P\xC3\xA4ss";
 
 // The first line on stdout, once the run ended with `exitCode`; stderr goes to `errors`.
-std::string run(const std::vector<std::string> &arguments, int exitCode, const std::string &errors = "/dev/null",
+static std::string run(const std::vector<std::string> &arguments, int exitCode, const std::string &errors = "/dev/null",
     const std::string &input = {})
 {
     ServerProcess process(VENDORCENTER_SERVER_BINARY, arguments, errors, input);
@@ -27,8 +22,6 @@ std::string run(const std::vector<std::string> &arguments, int exitCode, const s
     EXPECT_EQ(process.exitCode(30s), exitCode) << arguments.back();
     return output;
 }
-
-} // namespace
 
 class EndSignal : public ::testing::TestWithParam<int>
 { };
@@ -38,9 +31,7 @@ TEST_P(EndSignal, AnnouncesItsPortServesAndEndsCleanly)
     TemporaryDirectory directory;
     ServerProcess server(
         VENDORCENTER_SERVER_BINARY, {"--listen", "127.0.0.1:0", "--database", directory.file("db.sqlite")});
-    httplib::Client client("127.0.0.1", server.listeningPort(15s));
-    auto counts = client.Get("/VendorCenter.asp?count=1&VendorID=12");
-    ASSERT_TRUE(counts);
+    auto counts = httplib::Client("127.0.0.1", server.listeningPort(15s)).Get("/VendorCenter.asp?count=1&VendorID=12");
     EXPECT_EQ(textAt(readByPosition(counts->body)->document_element(), {0, 0, 0}), "1");
     server.signal(GetParam());
     EXPECT_EQ(server.exitCode(10s), 0);
@@ -57,15 +48,11 @@ TEST(ServerBinary, HelpVersionAndWhatItCannotUse)
     // says so in one line, without the database's password.
     TemporaryDirectory directory;
     const std::string errors = directory.file("stderr.txt");
-    const std::pair<std::vector<std::string>, int> cases[] = {
-        {{"--listen", "nowhere"}, 2},
-        {{"--frobnicate"}, 2},
-        {{"--database"}, 2},
-        {{"--listen", "127.0.0.1:0", "--database", directory.file("missing/dir/db.sqlite")}, 1},
+    const std::pair<std::vector<std::string>, int> cases[] = {{{"--listen", "nowhere"}, 2}, {{"--frobnicate"}, 2},
+        {{"--database"}, 2}, {{"--listen", "127.0.0.1:0", "--database", directory.file("missing/dir/db.sqlite")}, 1},
         {{"--listen", "127.0.0.1:0", "--database", "postgresql://clerk:Secr3t-word@127.0.0.1:1/vc"},
             1}, // nothing on port 1
-        {{"--listen", "127.0.0.1:0", "--database", "postgres://clerk@127.0.0.1:1/vc?password=Secr3t-word"}, 1},
-    };
+        {{"--listen", "127.0.0.1:0", "--database", "postgres://clerk@127.0.0.1:1/vc?password=Secr3t-word"}, 1}};
     for (const auto &[arguments, exitCode] : cases) {
         run(arguments, exitCode, errors);
         const std::string written = contentsOf(errors);
@@ -91,14 +78,11 @@ TEST(ServerBinary, UsersFilesFromHashPasswordAndOlderOnesOpenTheDoor)
     EXPECT_EQ(warning.find("vendorcenter-server: warning: " + usersFile + " holds SHA-256 lines;"), 0u) << warning;
     EXPECT_TRUE(warning.ends_with(": old\n")) << warning;
     client.set_basic_auth("clerk", kPassword.c_str());
-    auto counts = client.Get("/VendorCenter.asp?count=1&VendorID=12");
-    ASSERT_TRUE(counts);
-    EXPECT_EQ(counts->status, 200);
+    EXPECT_EQ(client.Get("/VendorCenter.asp?count=1&VendorID=12")->status, 200);
 
     std::ofstream(directory.file("broken")) << "clerk:nohash\n";
-    for (const std::string &users : {directory.file("broken"), directory.file("missing")}) {
+    for (const std::string &users : {directory.file("broken"), directory.file("missing")})
         run({"--listen", "127.0.0.1:0", "--database", directory.file("db2.sqlite"), "--users", users}, 1);
-    }
 }
 
 TEST(DatabaseForDisplay, MasksEveryFormOfPassword)
@@ -113,8 +97,7 @@ TEST(DatabaseForDisplay, MasksEveryFormOfPassword)
         {"host=db password='it\\'s a pw' user=clerk", "host=db password=*** user=clerk"},
         {"host=db password='it''s' user=clerk", "host=db password=*** user=clerk"},
         {"host=db password = pw dbname=vc", "host=db password = *** dbname=vc"},
-        {"/var/lib/vendorcenter/demo.sqlite", "/var/lib/vendorcenter/demo.sqlite"},
-    };
+        {"/var/lib/vendorcenter/demo.sqlite", "/var/lib/vendorcenter/demo.sqlite"}};
     for (const auto &[database, shown] : cases)
         EXPECT_EQ(databaseForDisplay(database), shown);
 }
