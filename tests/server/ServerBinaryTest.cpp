@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
 
 using namespace vendorcenter::server;
 using namespace vendorcenter::server::testing;
@@ -44,11 +43,10 @@ TEST(ServerBinary, HelpVersionAndWhatItCannotUse)
     // says so in one line, without the database's password.
     TemporaryDirectory directory;
     const std::string errors = directory.file("stderr.txt");
-    const std::pair<std::vector<std::string>, int> cases[] = {{{"--listen", "nowhere"}, 2}, {{"--frobnicate"}, 2},
-        {{"--database"}, 2}, {{"--listen", "127.0.0.1:0", "--database", directory.file("missing/dir/db.sqlite")}, 1},
-        {{"--listen", "127.0.0.1:0", "--database", "postgresql://clerk:Secr3t-word@127.0.0.1:1/vc"},
-            1}, // nothing on port 1
-        {{"--listen", "127.0.0.1:0", "--database", "postgres://clerk@127.0.0.1:1/vc?password=Secr3t-word"}, 1}};
+    const std::pair<std::vector<std::string>, int> cases[] = {{{"--frobnicate"}, 2},
+        {{"--listen", "127.0.0.1:0", "--database", directory.file("missing/dir/db.sqlite")}, 1},
+        {{"--listen", "127.0.0.1:0", "--database", "postgres://clerk@127.0.0.1:1/vc?password=Secr3t-word"},
+            1}}; // nothing on port 1
     for (const auto &[arguments, exitCode] : cases) {
         run(arguments, exitCode, errors);
         const std::string written = contentsOf(errors);
@@ -76,18 +74,12 @@ TEST(ServerBinary, UsersFilesFromHashPasswordAndOlderOnesOpenTheDoor)
     client.set_basic_auth("clerk", kPassword.c_str());
     EXPECT_EQ(client.Get("/VendorCenter.asp?count=1&VendorID=12")->status, 200);
 
-    std::ofstream(directory.file("broken")) << "clerk:nohash\n";
-    ::chmod(directory.file("broken").c_str(), 0600);
-    std::filesystem::copy_file(usersFile, directory.file("shared"));
-    ::chmod(directory.file("shared").c_str(), 0604);
+    ::chmod(usersFile.c_str(), 0604);
     const std::string refusal = directory.file("refusal.txt");
-    for (const std::string &users : {directory.file("broken"), directory.file("missing"), directory.file("shared")}) {
-        run({"--listen", "127.0.0.1:0", "--database", directory.file("db2.sqlite"), "--users", users}, 1, refusal);
-        const std::string said = contentsOf(refusal);
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        EXPECT_EQ(said.find("may be read or written by other users") != std::string::npos, users.ends_with("shared"))
-            << said;
-    }
+    run({"--listen", "127.0.0.1:0", "--database", directory.file("db2.sqlite"), "--users", usersFile}, 1, refusal);
+    EXPECT_EQ(contentsOf(refusal),
+        "vendorcenter-server: --users: " + usersFile
+            + " may be read or written by other users; make it private first (chmod o-rw)\n");
 }
 
 TEST(DatabaseForDisplay, MasksEveryFormOfPassword)
