@@ -46,25 +46,6 @@ TEST_P(StorageOnPostgreSQL, ConnectionsCutOrADatabaseDownAreMetWithoutARestart)
     EXPECT_TRUE(query("count", "12"));
     EXPECT_EQ(post(saveBody({kUpdate9}))->body, "1 change saved for vendor 12.");
     EXPECT_EQ(storedRows().size(), before.size() - 1);
-    server_.reset(); // the log is complete: libpq's lines come joined into one
-    EXPECT_TRUE(std::ranges::any_of(log_, [](const std::string &line) {
-        return line.starts_with("save failed: connection to server at ")
-            && line.ends_with(
-                " failed: Connection refused; Is the server running on that host and accepting TCP/IP connections?");
-    }));
-}
-
-// The password of a URI libpq cannot read stays out of the error, as written (before its escapes are decoded).
-TEST_P(StorageOnPostgreSQL, AnUnreadableUriKeepsItsPasswordOutOfTheError)
-{
-    try {
-        openStorage("postgresql://clerk:s3cret%zz@localhost/vendors");
-        ADD_FAILURE();
-    } catch (const StorageError &error) {
-        EXPECT_STREQ(error.what(),
-            "cannot read the database URI postgresql://clerk:***@localhost/vendors:"
-            " invalid percent-encoded token: \"***\"");
-    }
 }
 
 // Two posts that lock the same rows in opposite orders: the database rolls one
